@@ -1,0 +1,223 @@
+#include "Database.h"
+#include "InitDbCommand.h"
+#include "LocalAppServer.h"
+#include "ModuleError.h"
+#include "TestDatabase.h"
+
+#include <QFile>
+#include <QSqlDatabase>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace tavrel;
+using tavrel::test::TestDatabase;
+
+// Creating databases with init-db, and connecting to databases that cannot serve.
+class TstInitDb : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void createsSchemaAndDemoData();
+    void existingTablesAreLeftUntouched_data();
+    void existingTablesAreLeftUntouched();
+    void wrongArgumentsCreateNothing_data();
+    void wrongArgumentsCreateNothing();
+    void scaleGeneratesDeterministicBenchmarkData();
+    void connectFailuresNameTheServer_data();
+    void connectFailuresNameTheServer();
+};
+
+namespace {
+
+struct Result
+{
+    int code;
+    QString out;
+    QString err;
+};
+
+Result initDb(const QStringList& args)
+{
+    QString out;
+    QString err;
+    QTextStream outStream(&out);
+    QTextStream errStream(&err);
+    const int code = InitDbCommand::run(args, outStream, errStream);
+    return {code, out, err};
+}
+
+} // namespace
+
+void TstInitDb::initTestCase()
+{
+    TAVREL_SKIP_WITHOUT_POSTGRES();
+}
+
+void TstInitDb::createsSchemaAndDemoData()
+{
+    TestDatabase db(TestDatabase::Content::Nothing);
+    const Result r = initDb({"init-db", "--database", db.url(), "--demo"});
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QVERIFY2(r.out.contains(QStringLiteral("esquema versión 1")), qPrintable(r.out));
+    QVERIFY2(r.out.contains(QLatin1String("3 empresas, 14 relaciones")), qPrintable(r.out));
+    const QStringList connectionsBefore = QSqlDatabase::connectionNames();
+    {
+        const auto server = LocalAppServer::connect(db.url());
+        QVariantList args{QStringLiteral("MGOMEZ"), QStringLiteral("Nomina2026"), QString()};
+        QCOMPARE(server->invoke(QStringLiteral("ValidarUsuario"), args), QVariant(0));
+        QVERIFY(QSqlDatabase::connectionNames().size() > connectionsBefore.size());
+    }
+    // Each server instance removes the connections it made.
+    QCOMPARE(QSqlDatabase::connectionNames(), connectionsBefore);
+}
+
+void TstInitDb::existingTablesAreLeftUntouched_data()
+{
+    QTest::addColumn<int>("content");
+    QTest::addColumn<bool>("onlyOneTable");
+
+    QTest::newRow("database with the demo") << int(TestDatabase::Content::Demo) << false;
+    QTest::newRow("empty schema") << int(TestDatabase::Content::Schema) << false;
+    QTest::newRow("one table of the system made by hand")
+        << int(TestDatabase::Content::Nothing) << true;
+}
+
+void TstInitDb::existingTablesAreLeftUntouched()
+{
+    QFETCH(int, content);
+    QFETCH(bool, onlyOneTable);
+    TestDatabase db{TestDatabase::Content(content)};
+    if (onlyOneTable)
+        db.exec(
+            QStringLiteral("CREATE TABLE NM_VARIG (COD_VARI VARCHAR(20), VAL_VARI VARCHAR(20))"));
+    const QStringList before = db.database().tableNames();
+    const QVariant relations =
+        onlyOneTable ? QVariant() : db.queryValue(QStringLiteral("SELECT COUNT(*) FROM NM_RPCOS"));
+    db.disconnect();
+
+    const Result r = initDb({"init-db", "--database", db.url(), "--demo"});
+    QCOMPARE(r.code, 2);
+    QVERIFY2(r.err.contains(QStringLiteral("no se modificó nada")), qPrintable(r.err));
+    QVERIFY2(r.err.contains(QLatin1String("NM_VARIG")), qPrintable(r.err));
+    QCOMPARE(db.database().tableNames(), before);
+    if (!onlyOneTable)
+        QCOMPARE(db.queryValue(QStringLiteral("SELECT COUNT(*) FROM NM_RPCOS")), relations);
+}
+
+void TstInitDb::wrongArgumentsCreateNothing_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("messagePart");
+
+    QTest::newRow("no database") << QStringList{"--demo"} << "--database";
+    QTest::newRow("scale is not a number") << QStringList{"--scale", "mucho"} << "mucho";
+    QTest::newRow("scale of zero rows") << QStringList{"--scale=0"} << "--scale";
+    QTest::newRow("unknown option") << QStringList{"--demo", "--force"} << "--force";
+}
+
+void TstInitDb::wrongArgumentsCreateNothing()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QString, messagePart);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("nueva.sqlite"));
+    QStringList args{"init-db"};
+    if (!options.contains(QLatin1String("--demo")) || options.size() > 1)
+        args << "--database" << file;
+    args += options;
+    const Result r = initDb(args);
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.err.contains(messagePart), qPrintable(r.err));
+    QVERIFY2(r.err.contains(QLatin1String("uso: tavrel init-db")), qPrintable(r.err));
+    QVERIFY(!QFile::exists(file));
+}
+
+void TstInitDb::scaleGeneratesDeterministicBenchmarkData()
+{
+    TestDatabase db(TestDatabase::Content::Nothing);
+    const Result r = initDb({"init-db", "--database", db.url(), "--scale", "60"});
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QVERIFY2(r.out.contains(QLatin1String("5 empresas, 60 relaciones, 3000 movimientos")),
+             qPrintable(r.out));
+    QCOMPARE(db.queryValue(QStringLiteral("SELECT COUNT(*) FROM GN_EMPRE")).toInt(), 8);
+    // Some generated rows match no movement at all.
+    const int unmatched =
+        db.queryValue(QStringLiteral("SELECT COUNT(*) FROM NM_RPCOS R WHERE COD_EMPR >= 11 AND "
+                                     "NOT EXISTS (SELECT 1 FROM NM_NCMOV M WHERE "
+                                     "M.COD_EMPR = R.COD_EMPR AND M.COD_CCOS = R.COD_CCOS AND "
+                                     "M.COD_CONT = R.COD_CONT AND M.COD_CUEN = R.COD_CUEN)"))
+            .toInt();
+    QVERIFY(unmatched > 0 && unmatched < 60);
+    // The same data on every run and engine.
+    QCOMPARE(db.queryValue(QStringLiteral("SELECT COUNT(*) FROM NM_NCMOV WHERE COD_EMPR >= 11 AND "
+                                          "NAT_TRAN = 'D'"))
+                 .toInt(),
+             2232);
+    QCOMPARE(db.queryValue(QStringLiteral("SELECT ROUND(SUM(VAL_CAUC)) FROM NM_NCMOV "
+                                          "WHERE COD_EMPR >= 11"))
+                 .toDouble(),
+             743234156.0);
+}
+
+void TstInitDb::connectFailuresNameTheServer_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("messagePart");
+
+    QTest::newRow("PostgreSQL on a closed port") << "closed-port"
+                                                 << "127.0.0.1:1/tavrel";
+    QTest::newRow("missing SQLite file is not created") << "missing-file"
+                                                        << "No existe la base de datos";
+    QTest::newRow("file that is no database") << "not-a-database"
+                                              << "no es una base de datos SQLite";
+    QTest::newRow("URL without a database name") << "bad-url"
+                                                 << "no es válida";
+    QTest::newRow("database without the system's tables") << "no-schema"
+                                                          << "init-db";
+}
+
+void TstInitDb::connectFailuresNameTheServer()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, messagePart);
+    QTemporaryDir dir;
+    std::unique_ptr<TestDatabase> empty;
+    QString location;
+    if (kind == QLatin1String("closed-port")) {
+        location = QStringLiteral("postgresql://tavrel:tavrel@127.0.0.1:1/tavrel");
+    } else if (kind == QLatin1String("missing-file")) {
+        location = dir.filePath(QStringLiteral("no-existe.sqlite"));
+    } else if (kind == QLatin1String("not-a-database")) {
+        location = dir.filePath(QStringLiteral("texto.sqlite"));
+        QFile file(location);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("esto no es una base de datos, solo texto que ocupa espacio\n")
+                       .repeated(40));
+    } else if (kind == QLatin1String("bad-url")) {
+        location = QStringLiteral("postgresql://tavrel:tavrel@127.0.0.1:5432");
+    } else {
+        empty = std::make_unique<TestDatabase>(TestDatabase::Content::Nothing);
+        empty->database();
+        empty->disconnect();
+        location = empty->url();
+    }
+    const QStringList connectionsBefore = QSqlDatabase::connectionNames();
+    try {
+        LocalAppServer::connect(location);
+        QFAIL("connected");
+    } catch (const ModuleError& e) {
+        QCOMPARE(e.kind(), ModuleError::Kind::Connection);
+        QVERIFY2(e.message().contains(messagePart), qPrintable(e.message()));
+        if (kind != QLatin1String("bad-url") && kind != QLatin1String("closed-port"))
+            QVERIFY2(e.message().contains(location.section(QLatin1Char('/'), -1)),
+                     qPrintable(e.message()));
+    }
+    QCOMPARE(QSqlDatabase::connectionNames(), connectionsBefore);
+    if (kind == QLatin1String("missing-file"))
+        QVERIFY(!QFile::exists(location));
+}
+
+QTEST_GUILESS_MAIN(TstInitDb)
+#include "tst_initdb.moc"
