@@ -1,5 +1,6 @@
 #include "InitDbCommand.h"
 
+#include "CommandLine.h"
 #include "Database.h"
 #include "DemoData.h"
 #include "ModuleError.h"
@@ -21,48 +22,48 @@ struct Options
     int scale = 0;
 };
 
-// Reads the arguments; returns an error text, empty when they are fine.
-QString parse(QStringList args, Options& options)
+// Reads the arguments; returns an error text, empty when they are fine. `answer` gets the
+// text --help or --version asked for.
+QString parse(QStringList args, Options& options, QString& answer)
 {
     if (!args.isEmpty() && args.first() == QLatin1String("init-db"))
         args.removeFirst();
-    for (int i = 0; i < args.size(); ++i) {
-        QString arg = args.at(i);
-        QString value;
-        bool hasValue = false;
-        const qsizetype eq = arg.indexOf(QLatin1Char('='));
-        if (arg.startsWith(QLatin1String("--")) && eq > 0) {
-            value = arg.mid(eq + 1);
-            arg = arg.left(eq);
-            hasValue = true;
-        }
-        const auto takeValue = [&]() -> bool {
-            if (hasValue)
-                return true;
-            if (i + 1 >= args.size())
-                return false;
-            value = args.at(++i);
-            return true;
-        };
-        if (arg == QLatin1String("--database")) {
-            if (!takeValue() || value.isEmpty())
-                return QStringLiteral("falta el valor de --database");
-            options.database = value;
-        } else if (arg == QLatin1String("--demo") && !hasValue) {
-            options.demo = true;
-        } else if (arg == QLatin1String("--scale")) {
-            bool ok = false;
-            if (!takeValue())
-                return QStringLiteral("falta el valor de --scale");
-            options.scale = value.toInt(&ok);
-            if (!ok || options.scale < 1)
-                return QStringLiteral("--scale espera un número entero positivo de filas de "
-                                      "relación y recibió «%1»")
-                    .arg(value);
-            options.demo = true;
-        } else {
-            return QStringLiteral("opción desconocida «%1»").arg(args.at(i));
-        }
+    const QCommandLineOption database(
+        QStringLiteral("database"),
+        QStringLiteral("La base de datos que se crea: un archivo SQLite, que se crea si "
+                       "no existe, o postgresql://usuario:clave@servidor:puerto/base."),
+        QStringLiteral("D"));
+    const QCommandLineOption demo(QStringLiteral("demo"),
+                                  QStringLiteral("Carga también los datos de demostración."));
+    const QCommandLineOption scale(QStringLiteral("scale"),
+                                   QStringLiteral("Genera además N filas de relación con unos "
+                                                  "50 movimientos cada una (implica --demo)."),
+                                   QStringLiteral("N"));
+    CommandLine line(InitDbCommand::usage(), {database, demo, scale});
+    const CommandLine::Result result = line.parse(args);
+    if (result == CommandLine::Result::Answer)
+        answer = line.answer();
+    if (result == CommandLine::Result::WrongArgument)
+        return (line.missingValue() ? QStringLiteral("falta el valor de %1")
+                                    : QStringLiteral("opción desconocida «%1»"))
+            .arg(line.wrongArgument());
+    if (result != CommandLine::Result::Run)
+        return QString();
+    if (!line.positional().isEmpty())
+        return QStringLiteral("opción desconocida «%1»").arg(line.positional().first());
+    options.database = line.values().value(database);
+    if (line.values().isSet(database) && options.database.isEmpty())
+        return QStringLiteral("falta el valor de --database");
+    options.demo = line.values().isSet(demo);
+    if (line.values().isSet(scale)) {
+        bool ok = false;
+        const QString value = line.values().value(scale);
+        options.scale = value.toInt(&ok);
+        if (!ok || options.scale < 1)
+            return QStringLiteral("--scale espera un número entero positivo de filas de "
+                                  "relación y recibió «%1»")
+                .arg(value);
+        options.demo = true;
     }
     if (options.database.isEmpty())
         return QStringLiteral("falta --database");
@@ -80,7 +81,13 @@ QString InitDbCommand::usage()
 int InitDbCommand::run(const QStringList& args, QTextStream& out, QTextStream& err)
 {
     Options options;
-    const QString problem = parse(args, options);
+    QString answer;
+    const QString problem = parse(args, options, answer);
+    if (!answer.isEmpty()) {
+        out << answer;
+        out.flush();
+        return 0;
+    }
     if (!problem.isEmpty()) {
         err << "init-db: " << problem << "\n" << usage() << "\n";
         err.flush();

@@ -1,10 +1,34 @@
 #include "HostOptions.h"
 
+#include "CommandLine.h"
+#include "HeadlessCommands.h"
+
 namespace tavrel {
 
 namespace {
 const QStringList kSubcommands = {QStringLiteral("init-db"), QStringLiteral("session"),
                                   QStringLiteral("call"), QStringLiteral("report")};
+}
+
+QList<QCommandLineOption> HostOptions::sessionOptions()
+{
+    return {{QStringLiteral("database"),
+             QStringLiteral("La base de datos: un archivo SQLite o "
+                            "postgresql://usuario:clave@servidor:puerto/base."),
+             QStringLiteral("D")},
+            {QStringLiteral("user"), QStringLiteral("El usuario de la suite."),
+             QStringLiteral("U")},
+            {QStringLiteral("password"), QStringLiteral("La contraseña del usuario."),
+             QStringLiteral("P")},
+            {QStringLiteral("company"), QStringLiteral("El código de la empresa."),
+             QStringLiteral("N")}};
+}
+
+QString HostOptions::refusal(const CommandLine& line)
+{
+    return (line.missingValue() ? QStringLiteral("Falta el valor de %1")
+                                : QStringLiteral("Opción desconocida: %1"))
+        .arg(line.wrongArgument());
 }
 
 HostOptions HostOptions::parse(const QStringList& arguments)
@@ -15,48 +39,42 @@ HostOptions HostOptions::parse(const QStringList& arguments)
         o.subcommandArgs = arguments.mid(1);
         return o;
     }
-    for (int i = 0; i < arguments.size(); ++i) {
-        const QString& a = arguments[i];
-        QString* target = nullptr;
-        if (a == QLatin1String("--database"))
-            target = &o.database;
-        else if (a == QLatin1String("--user"))
-            target = &o.user;
-        else if (a == QLatin1String("--password"))
-            target = &o.password;
-        else if (a == QLatin1String("--company"))
-            target = &o.company;
-        else if (a == QLatin1String("--open"))
-            target = &o.openModule;
-        else if (a == QLatin1String("--screenshot"))
-            target = &o.screenshot;
-        else if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
-            o.subcommand = QStringLiteral("help");
-            return o;
-        } else {
-            o.error = QStringLiteral("Opción desconocida: %1").arg(a);
-            return o;
-        }
-        if (i + 1 >= arguments.size()) {
-            o.error = QStringLiteral("Falta el valor de %1").arg(a);
-            return o;
-        }
-        *target = arguments[++i];
-    }
+    const QCommandLineOption open(QStringLiteral("open"),
+                                  QStringLiteral("Abre el programa MODULO al entrar."),
+                                  QStringLiteral("MODULO"));
+    const QCommandLineOption screenshot(
+        QStringLiteral("screenshot"),
+        QStringLiteral("Guarda una imagen de la ventana en ARCHIVO.png y termina."),
+        QStringLiteral("ARCHIVO.png"));
+    CommandLine line(usage(), sessionOptions() + QList{open, screenshot});
+    const CommandLine::Result result = line.parse(arguments);
+    if (result == CommandLine::Result::Answer)
+        o.answer = line.answer();
+    else if (result == CommandLine::Result::WrongArgument)
+        o.error = refusal(line);
+    else if (!line.positional().isEmpty())
+        o.error = QStringLiteral("Opción desconocida: %1").arg(line.positional().first());
+    if (result != CommandLine::Result::Run || !o.error.isEmpty())
+        return o;
+    const QCommandLineParser& values = line.values();
+    o.database = values.value(QStringLiteral("database"));
+    o.user = values.value(QStringLiteral("user"));
+    o.password = values.value(QStringLiteral("password"));
+    o.company = values.value(QStringLiteral("company"));
+    o.openModule = values.value(open);
+    o.screenshot = values.value(screenshot);
     return o;
 }
 
 QString HostOptions::usage()
 {
-    return QStringLiteral(
-        "Uso:\n"
-        "  tavrel [--database D] [--user U] [--password P] [--company N]\n"
-        "         [--open MODULO] [--screenshot ARCHIVO.png]\n"
-        "  tavrel init-db --database <archivo-sqlite | postgresql://...> [--demo] [--scale N]\n"
-        "  tavrel session --database D --user U --password P --company N [--protocol X]\n"
-        "         [--alias A] [--hpv TEXTO] [--version \"V;F\"] [--json]\n"
-        "  tavrel call --database D --user U --password P --company N MODULO OPERACION\n"
-        "  tavrel report --database D --user U --password P --company N --pdf ARCHIVO.pdf\n");
+    return QStringLiteral("Uso:\n"
+                          "  tavrel [--database D] [--user U] [--password P] [--company N]\n"
+                          "         [--open MODULO] [--screenshot ARCHIVO.png]\n"
+                          "  tavrel init-db --database <archivo-sqlite | postgresql://...> "
+                          "[--demo] [--scale N]\n") +
+           HeadlessCommands::synopses() +
+           QStringLiteral("Cada subcomando explica sus opciones con --help.\n");
 }
 
 } // namespace tavrel
