@@ -12,16 +12,16 @@ const QStringList kSubcommands = {QStringLiteral("init-db"), QStringLiteral("ses
 
 QList<QCommandLineOption> HostOptions::sessionOptions()
 {
-    return {{QStringLiteral("database"),
-             QStringLiteral("La base de datos: un archivo SQLite o "
-                            "postgresql://usuario:clave@servidor:puerto/base."),
-             QStringLiteral("D")},
-            {QStringLiteral("user"), QStringLiteral("El usuario de la suite."),
-             QStringLiteral("U")},
-            {QStringLiteral("password"), QStringLiteral("La contraseña del usuario."),
-             QStringLiteral("P")},
-            {QStringLiteral("company"), QStringLiteral("El código de la empresa."),
-             QStringLiteral("N")}};
+    return {
+        {QStringLiteral("database"),
+         QStringLiteral("La base de datos: un archivo SQLite o "
+                        "postgresql://usuario:clave@servidor:puerto/base."),
+         QStringLiteral("D")},
+        {QStringLiteral("user"), QStringLiteral("El usuario de la suite."), QStringLiteral("U")},
+        {QStringLiteral("password"), QStringLiteral("La contraseña del usuario."),
+         QStringLiteral("P")},
+        {QStringLiteral("company"), QStringLiteral("El código de la empresa."),
+         QStringLiteral("N")}};
 }
 
 QString HostOptions::refusal(const CommandLine& line)
