@@ -13,10 +13,14 @@ const QStringList kSubcommands = {QStringLiteral("init-db"), QStringLiteral("ses
 QList<QCommandLineOption> HostOptions::sessionOptions()
 {
     return {
-        {QStringLiteral("database"),
-         QStringLiteral("La base de datos: un archivo SQLite o "
-                        "postgresql://usuario:clave@servidor:puerto/base."),
+        {{QStringLiteral("database"), QStringLiteral("server")},
+         QStringLiteral("La base de datos (un archivo SQLite o "
+                        "postgresql://usuario:clave@servidor:puerto/base) o, con los "
+                        "protocolos http y https, el servidor de aplicaciones (equipo:puerto)."),
          QStringLiteral("D")},
+        {QStringLiteral("protocol"),
+         QStringLiteral("El protocolo de la conexión: local (si no se indica), http o https."),
+         QStringLiteral("X"), QStringLiteral("local")},
         {QStringLiteral("user"), QStringLiteral("El usuario de la suite."), QStringLiteral("U")},
         {QStringLiteral("password"), QStringLiteral("La contraseña del usuario."),
          QStringLiteral("P")},
@@ -61,6 +65,7 @@ HostOptions HostOptions::parse(const QStringList& arguments)
     o.user = values.value(QStringLiteral("user"));
     o.password = values.value(QStringLiteral("password"));
     o.company = values.value(QStringLiteral("company"));
+    o.protocol = values.value(QStringLiteral("protocol"));
     o.openModule = values.value(open);
     o.screenshot = values.value(screenshot);
     return o;
@@ -70,6 +75,7 @@ QString HostOptions::usage()
 {
     return QStringLiteral("Uso:\n"
                           "  tavrel [--database D] [--user U] [--password P] [--company N]\n"
+                          "         [--protocol http|https --server EQUIPO:PUERTO]\n"
                           "         [--open MODULO] [--screenshot ARCHIVO.png]\n"
                           "  tavrel init-db --database <archivo-sqlite | postgresql://...> "
                           "[--demo] [--scale N]\n") +
