@@ -1,9 +1,11 @@
 #include "HostOptions.h"
+#include "LoginMemory.h"
 #include "ProgramCatalog.h"
 #include "ProgramLink.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -18,6 +20,7 @@ private Q_SLOTS:
     void parse();
     void linkedProgram_data();
     void linkedProgram();
+    void loginMemory();
 };
 
 void TstHostOptions::parse_data()
@@ -119,3 +122,36 @@ void TstHostOptions::linkedProgram()
 
 QTEST_GUILESS_MAIN(TstHostOptions)
 #include "tst_hostoptions.moc"
+
+void TstHostOptions::loginMemory()
+{
+    QTemporaryDir dir;
+    QSettings settings(dir.filePath(QStringLiteral("tavrel.conf")), QSettings::IniFormat);
+    tavrel::HostSession used;
+    used.protocol = QStringLiteral("local");
+    used.database = QStringLiteral("postgresql://nomina:secreta@db.local:5432/tavrel");
+    used.user = QStringLiteral("MGOMEZ");
+    used.password = QStringLiteral("Nomina2026");
+    used.company = QStringLiteral("2");
+    tavrel::LoginMemory::remember(settings, used);
+    settings.sync();
+    QFile file(settings.fileName());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray stored = file.readAll();
+    QVERIFY2(!stored.contains("Nomina2026") && !stored.contains("secreta"), stored.constData());
+
+    // The next login starts from what was remembered, without any password.
+    tavrel::HostSession next;
+    tavrel::LoginMemory::recall(settings, next);
+    QCOMPARE(QStringList({next.protocol, next.database, next.user, next.password, next.company}),
+             QStringList({"local", "postgresql://nomina@db.local:5432/tavrel", "MGOMEZ", "", "2"}));
+
+    // A database given on the command line keeps its own protocol and user.
+    tavrel::HostSession given;
+    given.protocol = QStringLiteral("https");
+    given.database = QStringLiteral("nomina.example:8211");
+    given.user = QStringLiteral("JPEREZ");
+    tavrel::LoginMemory::recall(settings, given);
+    QCOMPARE(QStringList({given.protocol, given.database, given.user, given.company}),
+             QStringList({"https", "nomina.example:8211", "JPEREZ", "2"}));
+}
