@@ -1,12 +1,14 @@
 #pragma once
 
+#include "TavrelServerExport.h"
+
 #include <QString>
 
 namespace tavrel {
 
 // Where a database lives, parsed from the text a user or the host gives: a SQLite file
 // path, or "postgresql://user:password@host:port/dbname" (also "postgres://").
-struct DatabaseLocation
+struct TAVREL_SERVER_EXPORT DatabaseLocation
 {
     enum class Engine
     {

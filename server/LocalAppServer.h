@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TavrelServerExport.h"
+
 #include "IAppServer.h"
 
 #include <memory>
@@ -16,7 +18,7 @@ class Database;
 // Every open runs one SELECT (or WITH ... SELECT) read-only: a text with several
 // statements or any other statement is refused; statements that change data go
 // through the method EjecutarSQL or through applyUpdates.
-class LocalAppServer : public IAppServer
+class TAVREL_SERVER_EXPORT LocalAppServer : public IAppServer
 {
 public:
     // `database` is a SQLite file path or "postgresql://user:password@host:port/dbname".
