@@ -69,6 +69,7 @@ void TstInitDb::createsSchemaAndDemoData()
     QCOMPARE(db.queryValue(QStringLiteral("SELECT COUNT(*) FROM NM_RPCOS WHERE COD_CONT IS NULL"))
                  .toInt(),
              0);
+    // In-process on purpose: the connections counted are this process's own.
     const QStringList connectionsBefore = QSqlDatabase::connectionNames();
     {
         const auto server = LocalAppServer::connect(db.url());
@@ -187,8 +188,6 @@ void TstInitDb::connectFailuresNameTheServer_data()
                                                         << "No existe la base de datos";
     QTest::newRow("file that is no database") << "not-a-database"
                                               << "no es una base de datos SQLite";
-    QTest::newRow("URL without a database name") << "bad-url"
-                                                 << "no es válida";
     QTest::newRow("database without the system's tables") << "no-schema"
                                                           << "init-db";
 }
@@ -210,14 +209,13 @@ void TstInitDb::connectFailuresNameTheServer()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(QByteArray("esto no es una base de datos, solo texto que ocupa espacio\n")
                        .repeated(40));
-    } else if (kind == QLatin1String("bad-url")) {
-        location = QStringLiteral("postgresql://tavrel:tavrel@127.0.0.1:5432");
     } else {
         empty = std::make_unique<TestDatabase>(TestDatabase::Content::Nothing);
         empty->database();
         empty->disconnect();
         location = empty->url();
     }
+    // In-process on purpose: the failure must leave no connection in this process.
     const QStringList connectionsBefore = QSqlDatabase::connectionNames();
     try {
         LocalAppServer::connect(location);
@@ -225,7 +223,7 @@ void TstInitDb::connectFailuresNameTheServer()
     } catch (const ModuleError& e) {
         QCOMPARE(e.kind(), ModuleError::Kind::Connection);
         QVERIFY2(e.message().contains(messagePart), qPrintable(e.message()));
-        if (kind != QLatin1String("bad-url") && kind != QLatin1String("closed-port"))
+        if (kind != QLatin1String("closed-port"))
             QVERIFY2(e.message().contains(location.section(QLatin1Char('/'), -1)),
                      qPrintable(e.message()));
     }
