@@ -19,6 +19,7 @@ struct Options
 {
     QString database;
     bool demo = false;
+    bool upgrade = false;
     int scale = 0;
 };
 
@@ -39,7 +40,11 @@ QString parse(QStringList args, Options& options, QString& answer)
                                    QStringLiteral("Genera además N filas de relación con unos "
                                                   "50 movimientos cada una (implica --demo)."),
                                    QStringLiteral("N"));
-    CommandLine line(InitDbCommand::usage(), {database, demo, scale});
+    const QCommandLineOption upgrade(
+        QStringLiteral("upgrade"),
+        QStringLiteral("Actualiza al esquema de esta versión una base de datos de una versión "
+                       "anterior: crea las tablas que le faltan y conserva todos sus datos."));
+    CommandLine line(InitDbCommand::usage(), {database, demo, scale, upgrade});
     const CommandLine::Result result = line.parse(args);
     if (result == CommandLine::Result::Answer)
         answer = line.answer();
@@ -55,6 +60,9 @@ QString parse(QStringList args, Options& options, QString& answer)
     if (line.values().isSet(database) && options.database.isEmpty())
         return QStringLiteral("falta el valor de --database");
     options.demo = line.values().isSet(demo);
+    options.upgrade = line.values().isSet(upgrade);
+    if (options.upgrade && (options.demo || line.values().isSet(scale)))
+        return QStringLiteral("--upgrade no se combina con --demo ni con --scale");
     if (line.values().isSet(scale)) {
         bool ok = false;
         const QString value = line.values().value(scale);
@@ -70,12 +78,35 @@ QString parse(QStringList args, Options& options, QString& answer)
     return QString();
 }
 
+int upgrade(const QString& database, QTextStream& out, QTextStream& err)
+{
+    try {
+        std::unique_ptr<Database> db = Database::open(database, Database::OpenMode::Existing);
+        const QStringList created = SchemaInstaller::upgrade(*db);
+        out << db->location().description() << ": esquema actualizado a la versión "
+            << SchemaCatalog::version << "; tablas nuevas: "
+            << (created.isEmpty() ? QStringLiteral("ninguna") : created.join(QLatin1String(", ")))
+            << ".\n";
+        if (db->isPostgres())
+            out << "Si un tavrel-server sirve esta base, ejecute de nuevo «tavrel-server "
+                   "--install-roles» para dar a sus roles los permisos de las tablas nuevas.\n";
+        out.flush();
+        return 0;
+    } catch (const ModuleError& e) {
+        err << "init-db: " << e.message() << "\n";
+        err.flush();
+        return 1;
+    }
+}
+
 } // namespace
 
 QString InitDbCommand::usage()
 {
     return QStringLiteral("uso: tavrel init-db --database <archivo-sqlite | "
-                          "postgresql://usuario:clave@servidor:puerto/base> [--demo] [--scale N]");
+                          "postgresql://usuario:clave@servidor:puerto/base> [--demo] [--scale N]\n"
+                          "       tavrel init-db --upgrade --database <archivo-sqlite | "
+                          "postgresql://...>");
 }
 
 int InitDbCommand::run(const QStringList& args, QTextStream& out, QTextStream& err)
@@ -98,6 +129,8 @@ int InitDbCommand::run(const QStringList& args, QTextStream& out, QTextStream& e
     const bool postgres =
         options.database.startsWith(QLatin1String("postgres"), Qt::CaseInsensitive);
     const bool newFile = !postgres && !QFileInfo::exists(options.database);
+    if (options.upgrade)
+        return upgrade(options.database, out, err);
     int code = 0;
     try {
         std::unique_ptr<Database> db =
