@@ -3,6 +3,7 @@
 #include "CommandLine.h"
 #include "Database.h"
 #include "DemoData.h"
+#include "LoginOptions.h"
 #include "ModuleError.h"
 #include "SchemaCatalog.h"
 #include "SchemaInstaller.h"
@@ -29,11 +30,9 @@ QString parse(QStringList args, Options& options, QString& answer)
 {
     if (!args.isEmpty() && args.first() == QLatin1String("init-db"))
         args.removeFirst();
-    const QCommandLineOption database(
-        QStringLiteral("database"),
+    const QCommandLineOption database = LoginOptions::database(
         QStringLiteral("La base de datos que se crea: un archivo SQLite, que se crea si "
-                       "no existe, o postgresql://usuario:clave@servidor:puerto/base."),
-        QStringLiteral("D"));
+                       "no existe, o postgresql://usuario:clave@servidor:puerto/base."));
     const QCommandLineOption demo(QStringLiteral("demo"),
                                   QStringLiteral("Carga también los datos de demostración."));
     const QCommandLineOption scale(QStringLiteral("scale"),
@@ -49,16 +48,10 @@ QString parse(QStringList args, Options& options, QString& answer)
     if (result == CommandLine::Result::Answer)
         answer = line.answer();
     if (result == CommandLine::Result::WrongArgument)
-        return (line.missingValue() ? QStringLiteral("falta el valor de %1")
-                                    : QStringLiteral("opción desconocida «%1»"))
-            .arg(line.wrongArgument());
+        return line.refusal();
     if (result != CommandLine::Result::Run)
         return QString();
-    if (!line.positional().isEmpty())
-        return QStringLiteral("opción desconocida «%1»").arg(line.positional().first());
-    options.database = line.values().value(database);
-    if (line.values().isSet(database) && options.database.isEmpty())
-        return QStringLiteral("falta el valor de --database");
+    options.database = LoginOptions::database(line);
     options.demo = line.values().isSet(demo);
     options.upgrade = line.values().isSet(upgrade);
     if (options.upgrade && (options.demo || line.values().isSet(scale)))
@@ -74,7 +67,7 @@ QString parse(QStringList args, Options& options, QString& answer)
         options.demo = true;
     }
     if (options.database.isEmpty())
-        return QStringLiteral("falta --database");
+        return LoginOptions::missingDatabase();
     return QString();
 }
 

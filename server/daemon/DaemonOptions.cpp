@@ -1,6 +1,7 @@
 #include "DaemonOptions.h"
 
 #include "CommandLine.h"
+#include "LoginOptions.h"
 
 #include <QCommandLineParser>
 #include <QHostAddress>
@@ -18,10 +19,8 @@ ParsedDaemonOptions failure(const QString& message)
 
 ParsedDaemonOptions DaemonOptions::parse(const QStringList& arguments)
 {
-    const QCommandLineOption database(QStringLiteral("database"),
-                                      QStringLiteral("La base de datos: postgresql://usuario:"
-                                                     "clave@equipo:puerto/base."),
-                                      QStringLiteral("url"));
+    const QCommandLineOption database = LoginOptions::database(
+        QStringLiteral("La base de datos: postgresql://usuario:clave@equipo:puerto/base."));
     const QCommandLineOption reader(QStringLiteral("reader"),
                                     QStringLiteral("La misma base con el rol de solo lectura que "
                                                    "atiende las consultas de los equipos."),
@@ -93,19 +92,14 @@ ParsedDaemonOptions DaemonOptions::parse(const QStringList& arguments)
     case CommandLine::Result::Answer:
         return {std::nullopt, line.answer(), QString(), 0};
     case CommandLine::Result::WrongArgument:
-        return failure((line.missingValue() ? QStringLiteral("falta el valor de %1")
-                                            : QStringLiteral("opción desconocida: %1"))
-                           .arg(line.wrongArgument()));
+        return failure(line.refusal());
     case CommandLine::Result::Run:
         break;
     }
-    if (!line.positional().isEmpty())
-        return failure(
-            QStringLiteral("argumento inesperado '%1'").arg(line.positional().constFirst()));
     const QCommandLineParser& parser = line.values();
 
     DaemonOptions o;
-    o.database = parser.value(database).trimmed();
+    o.database = LoginOptions::database(line);
     if (o.database.isEmpty())
         return failure(QStringLiteral("indique la base de datos con --database postgresql://…"));
     if (!o.database.startsWith(QLatin1String("postgresql://")) &&
