@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 using tavrel::HostOptions;
 
 class TstHostOptions : public QObject
@@ -64,8 +66,8 @@ void TstHostOptions::linkedProgram_data()
     QTest::addColumn<QString>("expected"); // kind, then the command line or the library
 
     // The folder holds the executable nomina/VNmNccon and the plain file nomina/notas.txt.
-    const QString local = QStringLiteral("demo.sqlite");
-    const QString pg = QStringLiteral("postgresql://nomina:secreto@db/tavrel");
+    const QString local = u"demo.sqlite"_s;
+    const QString pg = u"postgresql://nomina:secreto@db/tavrel"_s;
     QTest::newRow("an executable below the host's folder, as Windows writes it with blanks "
                   "around: the session on its command line")
         << " nomina\\VNmNccon " << local
@@ -91,18 +93,18 @@ void TstHostOptions::linkedProgram()
     QFETCH(QString, expected);
 
     QTemporaryDir folder;
-    QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("nomina")));
-    QFile program(folder.filePath(QStringLiteral("nomina/VNmNccon")));
+    QVERIFY(QDir(folder.path()).mkdir(u"nomina"_s));
+    QFile program(folder.filePath(u"nomina/VNmNccon"_s));
     QVERIFY(program.open(QIODevice::WriteOnly));
     QVERIFY(program.setPermissions(program.permissions() | QFile::ExeOwner));
-    QFile plain(folder.filePath(QStringLiteral("nomina/notas.txt")));
+    QFile plain(folder.filePath(u"nomina/notas.txt"_s));
     QVERIFY(plain.open(QIODevice::WriteOnly));
 
     tavrel::HostSession session;
     session.database = database;
-    session.user = QStringLiteral("JPEREZ");
-    session.password = QStringLiteral("Tavrel2026");
-    session.company = QStringLiteral("2");
+    session.user = u"JPEREZ"_s;
+    session.password = u"Tavrel2026"_s;
+    session.company = u"2"_s;
     const tavrel::ProgramLink link = tavrel::ProgramLink::resolve(path, folder.path(), session);
 
     const char* kinds[] = {"Executable", "Module", "Unavailable"};
@@ -113,10 +115,10 @@ void TstHostOptions::linkedProgram()
         seen << link.module->library;
     QCOMPARE(seen.join(u' '), expected);
     // The password never goes on the command line.
-    QVERIFY(!link.arguments.join(u' ').contains(QStringLiteral("Tavrel2026")));
+    QVERIFY(!link.arguments.join(u' ').contains(u"Tavrel2026"_s));
     QStringList environment{"TAVREL_PASSWORD=Tavrel2026"};
-    if (database.startsWith(QStringLiteral("postgresql")))
-        environment.prepend(QStringLiteral("TAVREL_DATABASE=") + database);
+    if (database.startsWith(u"postgresql"_s))
+        environment.prepend(u"TAVREL_DATABASE="_s + database);
     QCOMPARE(link.environment, link.executable.isEmpty() ? QStringList() : environment);
 }
 
@@ -126,13 +128,13 @@ QTEST_GUILESS_MAIN(TstHostOptions)
 void TstHostOptions::loginMemory()
 {
     QTemporaryDir dir;
-    QSettings settings(dir.filePath(QStringLiteral("tavrel.conf")), QSettings::IniFormat);
+    QSettings settings(dir.filePath(u"tavrel.conf"_s), QSettings::IniFormat);
     tavrel::HostSession used;
-    used.protocol = QStringLiteral("local");
-    used.database = QStringLiteral("postgresql://nomina:secreta@db.local:5432/tavrel");
-    used.user = QStringLiteral("MGOMEZ");
-    used.password = QStringLiteral("Nomina2026");
-    used.company = QStringLiteral("2");
+    used.protocol = u"local"_s;
+    used.database = u"postgresql://nomina:secreta@db.local:5432/tavrel"_s;
+    used.user = u"MGOMEZ"_s;
+    used.password = u"Nomina2026"_s;
+    used.company = u"2"_s;
     tavrel::LoginMemory::remember(settings, used);
     settings.sync();
     QFile file(settings.fileName());
@@ -148,9 +150,9 @@ void TstHostOptions::loginMemory()
 
     // A database given on the command line keeps its own protocol and user.
     tavrel::HostSession given;
-    given.protocol = QStringLiteral("https");
-    given.database = QStringLiteral("nomina.example:8211");
-    given.user = QStringLiteral("JPEREZ");
+    given.protocol = u"https"_s;
+    given.database = u"nomina.example:8211"_s;
+    given.user = u"JPEREZ"_s;
     tavrel::LoginMemory::recall(settings, given);
     QCOMPARE(QStringList({given.protocol, given.database, given.user, given.company}),
              QStringList({"https", "nomina.example:8211", "JPEREZ", "2"}));

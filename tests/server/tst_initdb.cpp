@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 using namespace tavrel;
 using tavrel::test::TestDatabase;
 
@@ -64,20 +66,18 @@ void TstInitDb::createsSchemaAndDemoData()
     TestDatabase db(TestDatabase::Content::Nothing);
     const Result r = initDb({"init-db", "--database", db.url(), "--demo"});
     QVERIFY2(r.code == 0, qPrintable(r.err));
-    QVERIFY2(r.out.contains(QStringLiteral("esquema versión %1").arg(SchemaCatalog::version)),
+    QVERIFY2(r.out.contains(u"esquema versión %1"_s.arg(SchemaCatalog::version)),
              qPrintable(r.out));
-    QVERIFY2(r.out.contains(QLatin1String("3 empresas, 13 relaciones")), qPrintable(r.out));
+    QVERIFY2(r.out.contains(u"3 empresas, 13 relaciones"_s), qPrintable(r.out));
     // A new user's first look at a company must not be a row without a concept: SQLite
     // walks the company's rows by concept, and a missing one comes first.
-    QCOMPARE(db.queryValue(QStringLiteral("SELECT COUNT(*) FROM NM_RPCOS WHERE COD_CONT IS NULL"))
-                 .toInt(),
-             0);
+    QCOMPARE(db.queryValue(u"SELECT COUNT(*) FROM NM_RPCOS WHERE COD_CONT IS NULL"_s).toInt(), 0);
     // In-process on purpose: the connections counted are this process's own.
     const QStringList connectionsBefore = QSqlDatabase::connectionNames();
     {
         const auto server = LocalAppServer::connect(db.url());
-        QVariantList args{QStringLiteral("MGOMEZ"), QStringLiteral("Nomina2026"), QString()};
-        QCOMPARE(server->invoke(QStringLiteral("ValidarUsuario"), args), QVariant(0));
+        QVariantList args{u"MGOMEZ"_s, u"Nomina2026"_s, QString()};
+        QCOMPARE(server->invoke(u"ValidarUsuario"_s, args), QVariant(0));
         QVERIFY(QSqlDatabase::connectionNames().size() > connectionsBefore.size());
     }
     // Each server instance removes the connections it made.
@@ -101,20 +101,19 @@ void TstInitDb::existingTablesAreLeftUntouched()
     QFETCH(bool, onlyOneTable);
     TestDatabase db{TestDatabase::Content(content)};
     if (onlyOneTable)
-        db.exec(
-            QStringLiteral("CREATE TABLE NM_VARIG (COD_VARI VARCHAR(20), VAL_VARI VARCHAR(20))"));
+        db.exec(u"CREATE TABLE NM_VARIG (COD_VARI VARCHAR(20), VAL_VARI VARCHAR(20))"_s);
     const QStringList before = db.database().tableNames();
     const QVariant relations =
-        onlyOneTable ? QVariant() : db.queryValue(QStringLiteral("SELECT COUNT(*) FROM NM_RPCOS"));
+        onlyOneTable ? QVariant() : db.queryValue(u"SELECT COUNT(*) FROM NM_RPCOS"_s);
     db.disconnect();
 
     const Result r = initDb({"init-db", "--database", db.url(), "--demo"});
     QCOMPARE(r.code, 2);
-    QVERIFY2(r.err.contains(QStringLiteral("no se modificó nada")), qPrintable(r.err));
-    QVERIFY2(r.err.contains(QLatin1String("NM_VARIG")), qPrintable(r.err));
+    QVERIFY2(r.err.contains(u"no se modificó nada"_s), qPrintable(r.err));
+    QVERIFY2(r.err.contains(u"NM_VARIG"_s), qPrintable(r.err));
     QCOMPARE(db.database().tableNames(), before);
     if (!onlyOneTable)
-        QCOMPARE(db.queryValue(QStringLiteral("SELECT COUNT(*) FROM NM_RPCOS")), relations);
+        QCOMPARE(db.queryValue(u"SELECT COUNT(*) FROM NM_RPCOS"_s), relations);
 }
 
 void TstInitDb::wrongArgumentsCreateNothing_data()
@@ -142,15 +141,15 @@ void TstInitDb::wrongArgumentsCreateNothing()
     QFETCH(int, code);
     QFETCH(QString, messagePart);
     QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("nueva.sqlite"));
+    const QString file = dir.filePath(u"nueva.sqlite"_s);
     QStringList args{"init-db"};
-    if (!options.contains(QLatin1String("--demo")) || options.size() > 1)
+    if (!options.contains(u"--demo"_s) || options.size() > 1)
         args << "--database" << file;
     args += options;
     const Result r = initDb(args);
     QCOMPARE(r.code, code);
     QVERIFY2((code == 0 ? r.out : r.err).contains(messagePart), qPrintable(r.err + r.out));
-    QVERIFY2(code == 0 || r.err.contains(QLatin1String("uso: tavrel init-db")), qPrintable(r.err));
+    QVERIFY2(code == 0 || r.err.contains(u"uso: tavrel init-db"_s), qPrintable(r.err));
     QVERIFY(!QFile::exists(file));
 }
 
@@ -159,9 +158,8 @@ void TstInitDb::scaleGeneratesDeterministicBenchmarkData()
     TestDatabase db(TestDatabase::Content::Nothing);
     const Result r = initDb({"init-db", "--database", db.url(), "--scale", "60"});
     QVERIFY2(r.code == 0, qPrintable(r.err));
-    QVERIFY2(r.out.contains(QLatin1String("5 empresas, 60 relaciones, 3000 movimientos")),
-             qPrintable(r.out));
-    QCOMPARE(db.queryValue(QStringLiteral("SELECT COUNT(*) FROM GN_EMPRE")).toInt(), 8);
+    QVERIFY2(r.out.contains(u"5 empresas, 60 relaciones, 3000 movimientos"_s), qPrintable(r.out));
+    QCOMPARE(db.queryValue(u"SELECT COUNT(*) FROM GN_EMPRE"_s).toInt(), 8);
     // Some generated rows match no movement at all.
     const int unmatched =
         db.queryValue(QStringLiteral("SELECT COUNT(*) FROM NM_RPCOS R WHERE COD_EMPR >= 11 AND "
@@ -203,12 +201,12 @@ void TstInitDb::connectFailuresNameTheServer()
     QTemporaryDir dir;
     std::unique_ptr<TestDatabase> empty;
     QString location;
-    if (kind == QLatin1String("closed-port")) {
-        location = QStringLiteral("postgresql://tavrel:tavrel@127.0.0.1:1/tavrel");
-    } else if (kind == QLatin1String("missing-file")) {
-        location = dir.filePath(QStringLiteral("no-existe.sqlite"));
-    } else if (kind == QLatin1String("not-a-database")) {
-        location = dir.filePath(QStringLiteral("texto.sqlite"));
+    if (kind == u"closed-port"_s) {
+        location = u"postgresql://tavrel:tavrel@127.0.0.1:1/tavrel"_s;
+    } else if (kind == u"missing-file"_s) {
+        location = dir.filePath(u"no-existe.sqlite"_s);
+    } else if (kind == u"not-a-database"_s) {
+        location = dir.filePath(u"texto.sqlite"_s);
         QFile file(location);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(QByteArray("esto no es una base de datos, solo texto que ocupa espacio\n")
@@ -224,10 +222,10 @@ void TstInitDb::connectFailuresNameTheServer()
     const auto error = thrownBy([&] { LocalAppServer::connect(location); });
     QVERIFY(mentions(error, {messagePart}));
     QCOMPARE(error->kind(), ModuleError::Kind::Connection);
-    if (kind != QLatin1String("closed-port"))
+    if (kind != u"closed-port"_s)
         QVERIFY(mentions(error, {location.section(QLatin1Char('/'), -1)}));
     QCOMPARE(QSqlDatabase::connectionNames(), connectionsBefore);
-    if (kind == QLatin1String("missing-file"))
+    if (kind == u"missing-file"_s)
         QVERIFY(!QFile::exists(location));
 }
 
@@ -237,30 +235,26 @@ void TstInitDb::connectFailuresNameTheServer()
 void TstInitDb::upgradeAddsTheHistoryAndKeepsEveryRow()
 {
     TestDatabase db;
-    db.exec(QStringLiteral("DROP TABLE TVL_HISTORIA"));
-    db.exec(QStringLiteral("DROP INDEX NM_NCMOV_FECH"));
-    db.exec(QStringLiteral("CREATE INDEX NM_NCMOV_FECH ON NM_NCMOV (FEC_PROC)"));
+    db.exec(u"DROP TABLE TVL_HISTORIA"_s);
+    db.exec(u"DROP INDEX NM_NCMOV_FECH"_s);
+    db.exec(u"CREATE INDEX NM_NCMOV_FECH ON NM_NCMOV (FEC_PROC)"_s);
     const QString dateIndex =
-        db.isPostgres()
-            ? QStringLiteral("SELECT indexdef FROM pg_indexes WHERE indexname = 'nm_ncmov_fech'")
-            : QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'NM_NCMOV_FECH'");
-    db.exec(QStringLiteral("UPDATE TVL_SCHEMA SET NUM_VERS = 2"));
-    const QString count = QStringLiteral("SELECT COUNT(*) FROM NM_RPCOS");
+        db.isPostgres() ? u"SELECT indexdef FROM pg_indexes WHERE indexname = 'nm_ncmov_fech'"_s
+                        : u"SELECT sql FROM sqlite_master WHERE name = 'NM_NCMOV_FECH'"_s;
+    db.exec(u"UPDATE TVL_SCHEMA SET NUM_VERS = 2"_s);
+    const QString count = u"SELECT COUNT(*) FROM NM_RPCOS"_s;
     const int rows = db.queryValue(count).toInt();
     db.disconnect();
     QVERIFY(mentions(thrownBy([&] { LocalAppServer::connect(db.url()); }), {u"init-db --upgrade"}));
-    const Result upgraded =
-        initDb({QStringLiteral("--upgrade"), QStringLiteral("--database"), db.url()});
+    const Result upgraded = initDb({u"--upgrade"_s, u"--database"_s, db.url()});
     QCOMPARE(upgraded.code, 0);
-    QVERIFY2(upgraded.out.contains(QStringLiteral("TVL_HISTORIA")), qPrintable(upgraded.out));
+    QVERIFY2(upgraded.out.contains(u"TVL_HISTORIA"_s), qPrintable(upgraded.out));
     QCOMPARE(db.queryValue(count).toInt(), rows);
-    QVERIFY(db.queryValue(dateIndex).toString().contains(QLatin1String("cod_cuen"),
-                                                         Qt::CaseInsensitive));
+    QVERIFY(db.queryValue(dateIndex).toString().contains(u"cod_cuen"_s, Qt::CaseInsensitive));
     LocalAppServer::connect(db.url());
-    const Result again =
-        initDb({QStringLiteral("--upgrade"), QStringLiteral("--database"), db.url()});
+    const Result again = initDb({u"--upgrade"_s, u"--database"_s, db.url()});
     QCOMPARE(again.code, 1);
-    QVERIFY2(again.err.contains(QStringLiteral("ya tiene la versión")), qPrintable(again.err));
+    QVERIFY2(again.err.contains(u"ya tiene la versión"_s), qPrintable(again.err));
 }
 
 // A version 4 database counts failed logins per user name only; the upgrade gives the
@@ -268,22 +262,21 @@ void TstInitDb::upgradeAddsTheHistoryAndKeepsEveryRow()
 void TstInitDb::upgradeCountsLoginAttemptsPerAddress()
 {
     TestDatabase db;
-    db.exec(QStringLiteral("DROP INDEX TVL_INTENTO_PK"));
-    db.exec(QStringLiteral("ALTER TABLE TVL_INTENTO DROP COLUMN DIR_CLIE"));
-    db.exec(QStringLiteral("CREATE UNIQUE INDEX TVL_INTENTO_PK ON TVL_INTENTO (COD_USUA)"));
-    db.exec(QStringLiteral("INSERT INTO TVL_INTENTO (COD_USUA, NUM_FALL) VALUES ('MGOMEZ', 9)"));
-    db.exec(QStringLiteral("UPDATE TVL_SCHEMA SET NUM_VERS = 4"));
+    db.exec(u"DROP INDEX TVL_INTENTO_PK"_s);
+    db.exec(u"ALTER TABLE TVL_INTENTO DROP COLUMN DIR_CLIE"_s);
+    db.exec(u"CREATE UNIQUE INDEX TVL_INTENTO_PK ON TVL_INTENTO (COD_USUA)"_s);
+    db.exec(u"INSERT INTO TVL_INTENTO (COD_USUA, NUM_FALL) VALUES ('MGOMEZ', 9)"_s);
+    db.exec(u"UPDATE TVL_SCHEMA SET NUM_VERS = 4"_s);
     db.disconnect();
-    const Result upgraded =
-        initDb({QStringLiteral("--upgrade"), QStringLiteral("--database"), db.url()});
+    const Result upgraded = initDb({u"--upgrade"_s, u"--database"_s, db.url()});
     QCOMPARE(upgraded.code, 0);
-    QCOMPARE(db.queryValue(QStringLiteral("SELECT COUNT(*) FROM TVL_INTENTO")).toInt(), 0);
+    QCOMPARE(db.queryValue(u"SELECT COUNT(*) FROM TVL_INTENTO"_s).toInt(), 0);
     // One user from two addresses: two counts; the same pair twice breaks the key.
     const QString insert = QStringLiteral(
         "INSERT INTO TVL_INTENTO (COD_USUA, DIR_CLIE, NUM_FALL) VALUES ('MGOMEZ', '%1', 1)");
-    db.exec(insert.arg(QLatin1String("10.0.0.1")));
-    db.exec(insert.arg(QLatin1String("10.0.0.2")));
-    QVERIFY(thrownBy([&] { db.exec(insert.arg(QLatin1String("10.0.0.2"))); }).has_value());
+    db.exec(insert.arg(u"10.0.0.1"_s));
+    db.exec(insert.arg(u"10.0.0.2"_s));
+    QVERIFY(thrownBy([&] { db.exec(insert.arg(u"10.0.0.2"_s)); }).has_value());
 }
 
 QTEST_GUILESS_MAIN(TstInitDb)
